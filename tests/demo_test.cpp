@@ -12,13 +12,13 @@
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
 #include "demo/clip_camera.hpp"
 #include "demo/demo_source.hpp"
 #include "demo/picture_camera.hpp"
-#include "demo/picture_size.hpp"
+#include "demo/source_error.hpp"
 #include "demo/source_kind.hpp"
-#include "demo/stream_diagnosis.hpp"
 #include "fake_desktop.hpp"
 #include "quoted.hpp"
 
@@ -84,7 +84,7 @@ TEST(Demo, TheSceneMovesAndPicturesComeUprightAndClipsAtTheirOwnRate) {
   write_turned_jpeg(dir + "turned.jpg", solid(kColour, {6, 2}));
   EXPECT_EQ(open_demo_source(dir + "turned.jpg", watchdog).policy.frame_interval,
             std::chrono::nanoseconds(33333333));
-  PictureCamera picture(dir + "turned.jpg", false);
+  PictureCamera picture(dir + "turned.jpg", false, watchdog);
   EXPECT_EQ(read_through_loop(picture, 2)[1].size(), cv::Size(2, 6));
 
   const std::vector<cv::Scalar> colours = {{10, 50, 200}, {90, 130, 140}, {170, 210, 80}};
@@ -116,6 +116,7 @@ TEST(Demo, TheSceneMovesAndPicturesComeUprightAndClipsAtTheirOwnRate) {
 // refused, or refused without its size and the limit. Each picture's gray differs if its channels
 // were swapped.
 TEST(Demo, SequencesAndPicturesOfEveryFormComeInTrueColour) {
+  Watchdog watchdog;
   const cv::Mat colour = solid(kColour, {6, 4});
   cv::Mat alpha;
   cv::cvtColor(colour, alpha, cv::COLOR_BGR2BGRA);
@@ -123,7 +124,7 @@ TEST(Demo, SequencesAndPicturesOfEveryFormComeInTrueColour) {
   cv::imwrite(dir + "seq_002.png", solid(102, {3, 2}, CV_8UC1));
   cv::imwrite(dir + "seq_003.png", alpha);
   cv::imwrite(dir + "seq_004.png", solid(kColour * 256 + cv::Scalar::all(200), {3, 2}, CV_16UC3));
-  PictureCamera sequence(dir + "seq_%03d.png", true);
+  PictureCamera sequence(dir + "seq_%03d.png", true, watchdog);
   const std::vector<cv::Mat> frames = read_through_loop(sequence, 5);
   const cv::Mat expected[] = {colour, solid(cv::Scalar::all(102), {3, 2}), colour,
                               solid(kColour, {3, 2}), colour};
@@ -133,39 +134,26 @@ TEST(Demo, SequencesAndPicturesOfEveryFormComeInTrueColour) {
     // Uncompressed: OpenCV writes float TIFFs in a lossy encoding by default.
     cv::imwrite(dir + "float" + extension, solid(kColour / 255.0, {6, 4}, CV_32FC3),
                 {cv::IMWRITE_TIFF_COMPRESSION, 1});
-    PictureCamera floating(dir + "float" + extension, false);
+    PictureCamera floating(dir + "float" + extension, false, watchdog);
     EXPECT_TRUE(same(read_through_loop(floating, 1)[0], colour)) << extension;
   }
-  std::vector<uchar> png;
-  // A PNG whose header declares 20000 x 20000 pixels: its data, one pixel, is never reached.
-  cv::imencode(".png", solid(kColour, {1, 1}), png);
-  for (const int at : {16, 20}) {
-    png[at + 2] = 20000 >> 8;
-    png[at + 3] = 20000 & 0xff;
-  }
-  std::ofstream(dir + "huge.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  try {
-    PictureCamera huge(dir + "huge.png", false);
-    ADD_FAILURE() << "a picture of 20000 x 20000 was taken";
-  } catch (const SourceError& e) {
-    EXPECT_EQ(std::string(e.what()), "cannot play " + dir +
-                                         "huge.png: it is a picture of 20000 x 20000 pixels "
-                                         "(400.0 million), more than the 35.4 million (8192 x "
-                                         "4320) that camscope analyses");
-  }
-}
-
-// Catches a size read wrongly off the header of any format camscope reads it from.
-TEST(Demo, PictureSizeIsReadOffEveryFormatsHeader) {
-  for (const char* extension : {".png", ".jpg", ".webp", ".bmp", ".tiff", ".ppm", ".pgm", ".exr"}) {
-    const std::string path = dir + "size" + extension;
-    const std::string type = extension;
-    cv::imwrite(path, type == ".pgm" ? solid(50, {7, 5}, CV_8UC1)
-                                     : solid(kColour, {7, 5}, type == ".exr" ? CV_32FC3 : CV_8UC3));
-    EXPECT_EQ(picture_size(path), type == ".exr" ? std::nullopt  // read by decoding
-                                                 : std::optional<cv::Size>(cv::Size(7, 5)))
-        << extension;
+  // Headers that declare 20000 x 20000 and 40000 x 40000 pixels, their data never reached; Qt's
+  // reader knows the size of the first.
+  const std::pair<std::string, std::string> bombs[] = {
+      {"huge.ppm", "P6\n20000 20000\n255\n\x01\x02\x03"},
+      {"huge.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 40000 +X 40000\n\x01\x02\x03\x04"}};
+  const std::string sizes[] = {"20000 x 20000 pixels (400.0 million), more than",
+                               "more pixels than"};
+  for (int n = 0; n < 2; n++) {
+    std::ofstream(dir + bombs[n].first, std::ios::binary) << bombs[n].second;
+    try {
+      PictureCamera huge(dir + bombs[n].first, false, watchdog);
+      ADD_FAILURE() << bombs[n].first << " was taken";
+    } catch (const SourceError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "cannot play " + dir + bombs[n].first + ": it is a picture of " + sizes[n] +
+                    " the 35.4 million (8192 x 4320) that camscope analyses");
+    }
   }
 }
 
@@ -190,6 +178,7 @@ std::string standard_error_of(const std::function<void()>& call) {
 // mosaic of leftover data, or a crash.
 TEST(Demo, AClipWhoseFramesChangeSizeIsPlayedAtEachFramesOwnSize) {
   Watchdog watchdog;
+  route_ffmpeg_log();
   const cv::Size sizes[] = {{8, 4}, {16, 8}, {8, 4}};
   const cv::Scalar colours[] = {kColour, {200, 60, 20}, kColour};
   std::ofstream stream(dir + "changes.mjpeg", std::ios::binary);
@@ -233,8 +222,7 @@ TEST(Demo, AStreamThatBreaksOffIsConnectedAnewAndKeepsPlaying) {
 }
 
 // Catches a source taken for the wrong kind (an empty file, a pattern without files or of another
-// kind, a URL or a device), a URL's host or port read wrongly (user and password,
-// IPv6 brackets, default ports), a pattern's number formatted wrongly or taken as a printf format,
+// kind, a URL or a device), a pattern's number formatted wrongly or taken as a printf format,
 // a huge width building names of gigabytes, and a sequence not found from file 1 to 4.
 TEST(Demo, NamesAreFoundToBeWhatTheyAre) {
   std::ofstream(dir + "pic_002.png", std::ios::binary) << "not read";
@@ -266,36 +254,58 @@ TEST(Demo, NamesAreFoundToBeWhatTheyAre) {
   Watchdog watchdog;
   EXPECT_EQ(open_demo_source(dir + "x\x1b.png", watchdog).policy.camera_name,
             "$'" + dir + "x\\E.png'");
-  const std::pair<std::string, std::string> urls[] = {
-      {"rtsp://user:p@ss@cam.local:8554/live", "rtsp cam.local 8554"},
-      {"http://[::1]/video.mjpg", "http ::1 80"},
-      {"srt://[fe80::1]:9000", "srt fe80::1 9000"},
-      {"gopher://host/x", "gopher host "}};
-  for (const auto& [url, parts] : urls) {
-    const StreamAddress address = parse_stream_url(url);
-    EXPECT_EQ(address.scheme + " " + address.host + " " + address.port, parts) << url;
-  }
   EXPECT_EQ(sequence_file("f_%04d.png", 7), "f_0007.png");
   EXPECT_EQ(sequence_file("%u%%n", 7), "");
   EXPECT_EQ(sequence_file("f_%d_%n.png", 7), "");
   EXPECT_EQ(sequence_file("f_%99999999999999999999d", 1).size(), 2 + size_t(NAME_MAX));
 }
 
-// Catches a stream whose server answers called silent. (One that refuses: programs.sh.)
-TEST(Demo, AStreamThatCannotBeOpenedIsToldByWhatAnswersAtItsAddress) {
-  Watchdog watchdog;
-  const int server = socket(AF_INET, SOCK_STREAM, 0);
+// A server on 127.0.0.1 that answers each of its first connections with reply; its port.
+int start_server(const std::string& reply, std::thread& thread) {
+  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(listen(server, 1), 0);
-  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string port = std::to_string(ntohs(address.sin_port));
-  EXPECT_THAT(stream_problem("rtsp://localhost:" + port + "/x", watchdog),
-              HasSubstr("the server at localhost port " + port + " answers, but FFmpeg"));
-  (void)close(server);
+  EXPECT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
+  EXPECT_EQ(listen(server, 4), 0);
+  EXPECT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  thread = std::thread([server, reply] {
+    const int client = accept(server, nullptr, nullptr);
+    char request[4096];
+    (void)!read(client, request, sizeof request);
+    (void)!write(client, reply.data(), reply.size());
+    (void)close(client);
+    (void)close(server);
+  });
+  return ntohs(address.sin_port);
+}
+
+// Catches a stream's failure told by anything but FFmpeg's own reason (a refused port, an HTTP
+// status, a name that cannot be looked up, a port read off a query), and a password or token
+// printed on the terminal.
+TEST(Demo, AStreamThatCannotBeOpenedIsToldByFfmpegsOwnReasonWithoutSecrets) {
+  Watchdog watchdog;
+  route_ffmpeg_log();
+  std::thread server;
+  const std::string port =
+      std::to_string(start_server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", server));
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://127.0.0.1:" + port + "/x?token=SECRET",
+       "http://127.0.0.1:" + port + "/x?token=****: Server returned 404 Not Found"},
+      {"rtsp://user:secret@127.0.0.1:1/live", "rtsp://****@127.0.0.1:1/live: Connection refused"},
+      {"http://127.0.0.1:1?x=1", "http://127.0.0.1:1?x=****: Connection refused"},
+      {"http://nosuch.invalid/",
+       "http://nosuch.invalid/: Failed to resolve hostname nosuch.invalid"}};
+  for (const auto& [url, expected] : cases) {
+    try {
+      ClipCamera clip(url, identify_source(url), watchdog);
+      ADD_FAILURE() << url << " opened";
+    } catch (const SourceError& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith("cannot play " + expected)) << url;
+    }
+  }
+  server.join();
 }
 
 // Catches a control character, an invalid byte or a C1 control copied into a message (a forged
