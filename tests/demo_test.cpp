@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -271,7 +272,8 @@ TEST(Demo, NamesAreFoundToBeWhatTheyAre) {
   EXPECT_EQ(sequence_file("f_%99999999999999999999d", 1).size(), 2 + size_t(NAME_MAX));
 }
 
-// A server on 127.0.0.1 that answers each of its first connections with reply; its port.
+// A server on 127.0.0.1 that answers its first connection with reply, or with nothing until the
+// client leaves; its port.
 int start_server(const std::string& reply, std::thread& thread) {
   const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -282,9 +284,14 @@ int start_server(const std::string& reply, std::thread& thread) {
   EXPECT_EQ(listen(server, 4), 0);
   EXPECT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
   thread = std::thread([server, reply] {
-    const int client = accept(server, nullptr, nullptr);
+    pollfd waiting{server, POLLIN, 0};
+    const int client = poll(&waiting, 1, 10000) == 1 ? accept(server, nullptr, nullptr) : -1;
     char request[4096];
     (void)!read(client, request, sizeof request);
+    pollfd closed{client, POLLIN, 0};  // silent: until the client gives up, 10 s at most
+    if (reply.empty() && poll(&closed, 1, 10000) == 1) {
+      (void)!read(client, request, sizeof request);
+    }
     (void)!write(client, reply.data(), reply.size());
     (void)close(client);
     (void)close(server);
@@ -293,21 +300,24 @@ int start_server(const std::string& reply, std::thread& thread) {
 }
 
 // Catches a stream's failure told by anything but FFmpeg's own reason (a refused port, an HTTP
-// status, a name that cannot be looked up, a port read off a query), and a password or token
-// printed on the terminal.
+// status, a name that cannot be looked up, a port read off a query), a password or token printed
+// on the terminal, and a server that never answers not given up by FFmpeg itself at 5 s.
 TEST(Demo, AStreamThatCannotBeOpenedIsToldByFfmpegsOwnReasonWithoutSecrets) {
   Watchdog watchdog;
   route_ffmpeg_log();
-  std::thread server;
+  std::thread server, silent;
   const std::string port =
       std::to_string(start_server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", server));
+  const std::string silent_port = std::to_string(start_server("", silent));
   const std::pair<std::string, std::string> cases[] = {
       {"http://127.0.0.1:" + port + "/x?token=SECRET",
        "http://127.0.0.1:" + port + "/x?token=****: Server returned 404 Not Found"},
       {"rtsp://user:secret@127.0.0.1:1/live", "rtsp://****@127.0.0.1:1/live: Connection refused"},
       {"http://127.0.0.1:1?x=1", "http://127.0.0.1:1?x=****: Connection refused"},
       {"http://nosuch.invalid/",
-       "http://nosuch.invalid/: Failed to resolve hostname nosuch.invalid"}};
+       "http://nosuch.invalid/: Failed to resolve hostname nosuch.invalid"},
+      {"http://127.0.0.1:" + silent_port + "/",
+       "http://127.0.0.1:" + silent_port + "/: no frame came in 5.0 s; check that the stream"}};
   for (const auto& [url, expected] : cases) {
     try {
       ClipCamera clip(url, identify_source(url), watchdog);
@@ -317,11 +327,13 @@ TEST(Demo, AStreamThatCannotBeOpenedIsToldByFfmpegsOwnReasonWithoutSecrets) {
     }
   }
   server.join();
+  silent.join();
 }
 
 // Catches a control character, an invalid byte or a C1 control copied into a message (a forged
-// line, a terminal's title set, its screen cleared), printable text quoted needlessly, and
-// quotes and backslashes left unescaped inside the quotes.
+// line, a terminal's title set, its screen cleared), a bidirectional override, line separator or
+// zero-width character shown raw (a.exe shown as a.png), printable text quoted needlessly, an
+// empty name shown as nothing, and quotes and backslashes left unescaped inside the quotes.
 TEST(Quoted, TextFromOutsideCannotReachTheTerminalAsACommand) {
   const std::pair<std::string, std::string> cases[] = {
       {"holiday 2026 (été) 'final'.mp4", "holiday 2026 (été) 'final'.mp4"},
@@ -332,7 +344,10 @@ TEST(Quoted, TextFromOutsideCannotReachTheTerminalAsACommand) {
       {"c1\xc2\x9b"
        "31m",
        "$'c1\\xc2\\x9b31m'"},
-      {"\xed\xa0\x80 surrogate", "$'\\xed\\xa0\\x80 surrogate'"}};
+      {"\xed\xa0\x80 surrogate", "$'\\xed\\xa0\\x80 surrogate'"},
+      {"a\u202egnp.exe", "$'a\\u202egnp.exe'"},
+      {"line\u2028break\u200b\U000e0041", "$'line\\u2028break\\u200b\\U000e0041'"},
+      {"", "''"}};
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(quoted(text), expected);
 }
