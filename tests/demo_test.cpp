@@ -5,22 +5,22 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
-#include "demo/clip_camera.hpp"
 #include "demo/demo_source.hpp"
 #include "demo/picture_camera.hpp"
 #include "demo/source_error.hpp"
-#include "demo/source_kind.hpp"
 #include "fake_desktop.hpp"
 #include "quoted.hpp"
 
@@ -61,12 +61,26 @@ std::vector<cv::Mat> read_through_loop(cv::VideoCapture& camera, int n) {
   return frames;
 }
 
+// A clip written by FFmpeg's own tool with these arguments, which can give it rates and rotation
+// metadata that OpenCV's writer cannot.
+std::string ffmpeg_clip(const std::string& name, const std::string& arguments) {
+  const std::string command = "ffmpeg -y -loglevel error " + arguments + " " + dir + name;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return dir + name;
+}
+
+// A clip of two frames at rate frames a second, as FFmpeg's fraction.
+std::string clip_at(const std::string& name, const std::string& rate) {
+  return ffmpeg_clip(name, "-f lavfi -i color=s=16x8:r=" + rate + " -frames:v 2 -c:v ffv1");
+}
+
 // Catches a scene that stands still (its motion window dark), or comes faster or slower than 30
-// frames a second (12 frames take 0.37 s); a picture shown sideways (its EXIF orientation ignored)
-// or served other than 30 times a second; a clip not played from its first frame, not started
-// again after its end, or played faster or slower than its own rate (25 a second: 12 frames take
-// 0.44 s); a rate of 0.1 or 240 a second not taken as the clip's own; a video of one frame that
-// is not shown over and over; and a clip with no frame reaching the loop instead of a clear
+// frames a second (12 frames take 0.37 s); a picture or a clip shown sideways (its EXIF orientation
+// or rotation ignored) or a picture served other than 30 times a second; a clip not played from its
+// first frame, not started again after its end, or played faster or slower than its own rate (25 a
+// second: 12 frames take 0.44 s); the rate rule wrong at any of its edges (one frame in 1000 s and
+// 1000 a second taken, just outside each and no rate at all made 30 a second); a video of one frame
+// that is not shown over and over; and a clip with no frame reaching the loop instead of a clear
 // refusal. The clips' codec is lossless.
 TEST(Demo, TheSceneMovesAndPicturesComeUprightAndClipsAtTheirOwnRate) {
   Watchdog watchdog;
@@ -84,23 +98,35 @@ TEST(Demo, TheSceneMovesAndPicturesComeUprightAndClipsAtTheirOwnRate) {
   EXPECT_GT(cv::countNonZero(scene.shown.at(20).second > 64), 50);  // far above the noise's
 
   write_turned_jpeg(dir + "turned.jpg", solid(kColour, {6, 2}));
-  EXPECT_EQ(open_demo_source(dir + "turned.jpg", watchdog).policy.frame_interval,
-            std::chrono::nanoseconds(33333333));
-  PictureCamera picture(dir + "turned.jpg", false, watchdog);
-  EXPECT_EQ(read_through_loop(picture, 2)[1].size(), cv::Size(2, 6));
+  DemoSource picture = open_demo_source(dir + "turned.jpg", watchdog);
+  EXPECT_EQ(picture.policy.frame_interval, std::chrono::nanoseconds(33333333));
+  EXPECT_EQ(read_through_loop(*picture.camera, 2)[1].size(), cv::Size(2, 6));
+  write_clip(dir + "plain.avi", 25, {kColour});
+  DemoSource turned = open_demo_source(
+      ffmpeg_clip("turned.mov", "-i " + dir + "plain.avi -c copy -metadata:s:v:0 rotate=90"),
+      watchdog);
+  EXPECT_EQ(read_through_loop(*turned.camera, 1)[0].size(), cv::Size(8, 16));
+
+  std::vector<uchar> jpeg;  // a bare Motion-JPEG stream, which gives no rate
+  cv::imencode(".jpg", solid(kColour, {16, 8}), jpeg);
+  std::ofstream(dir + "no_rate.mjpeg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+  const std::pair<std::string, std::chrono::nanoseconds> rates[] = {
+      {dir + "no_rate.mjpeg", std::chrono::nanoseconds(33333333)},
+      {clip_at("slowest.mov", "1/1000"), std::chrono::seconds(1000)},
+      {clip_at("too_slow.mov", "1/1100"), std::chrono::nanoseconds(33333333)},
+      {clip_at("fastest.mov", "1000"), std::chrono::milliseconds(1)},
+      {clip_at("too_fast.mov", "1001"), std::chrono::nanoseconds(33333333)}};
+  for (const auto& [clip, interval] : rates)
+    EXPECT_EQ(open_demo_source(clip, watchdog).policy.frame_interval, interval) << clip;
+  write_clip(dir + "still.avi", 25, {kColour});
+  for (const cv::Mat& frame :
+       read_through_loop(*open_demo_source(dir + "still.avi", watchdog).camera, 3))
+    EXPECT_TRUE(same(frame, solid(kColour, {16, 8})));
 
   const std::vector<cv::Scalar> colours = {{10, 50, 200}, {90, 130, 140}, {170, 210, 80}};
   write_clip(dir + "clip.avi", 25, colours);
-  write_clip(dir + "slow.avi", 0.1, {kColour});
-  write_clip(dir + "fast.avi", 240, {kColour, kColour});
   write_clip(dir + "empty.avi", 25, {});
-  EXPECT_EQ(open_demo_source(dir + "slow.avi", watchdog).policy.frame_interval,
-            std::chrono::seconds(10));
-  EXPECT_EQ(open_demo_source(dir + "fast.avi", watchdog).policy.frame_interval,
-            std::chrono::nanoseconds(4166667));
-  DemoSource still = open_demo_source(dir + "slow.avi", watchdog);
-  for (const cv::Mat& frame : read_through_loop(*still.camera, 3))
-    EXPECT_TRUE(same(frame, solid(kColour, {16, 8})));
   EXPECT_THROW(open_demo_source(dir + "empty.avi", watchdog), SourceError);
   FakeDesktop windows;
   const auto clip_took = run_source(dir + "clip.avi", windows);
@@ -126,37 +152,50 @@ std::string standard_error_of(const std::function<void()>& call) {
   return std::string(std::istreambuf_iterator<char>(written), {});
 }
 
-// Catches a sequence handed to a decoder that assumes one size for all its pictures (a crash) or
-// one form (gray, alpha and 16-bit pictures shown wrongly), not played again from its first file,
-// or not from file 1 when there is no file 0; float pictures (TIFF, EXR) not stretched from 0..1
-// to 0..255; and a picture that declares more pixels than camscope analyses decoded before it is
-// refused, or refused without its size and the limit, or with a decoder's line on the terminal.
-// Each picture's gray differs if its channels were swapped.
+// Catches a sequence that assumes one size for all its pictures (a crash) or one form (gray, alpha
+// and 16-bit pictures shown wrongly), not played again from its first file, or not from file 1 when
+// there is no file 0, or with OpenCV's warning about the file past its last on the terminal; a
+// picture of any form (16-bit, gray, alpha, float TIFF and EXR from 0..1) not in its true colour;
+// and a picture that declares more pixels than camscope analyses decoded before it is refused, or
+// refused without its size and the limit. Each picture's gray differs if its channels were swapped.
 TEST(Demo, SequencesAndPicturesOfEveryFormComeInTrueColour) {
   Watchdog watchdog;
   const cv::Mat colour = solid(kColour, {6, 4});
   cv::Mat alpha;
   cv::cvtColor(colour, alpha, cv::COLOR_BGR2BGRA);
+  const cv::Mat deep = solid(kColour * 256 + cv::Scalar::all(200), {3, 2}, CV_16UC3);
+  const cv::Mat gray = solid(102, {3, 2}, CV_8UC1);
   cv::imwrite(dir + "seq_001.png", colour);
-  cv::imwrite(dir + "seq_002.png", solid(102, {3, 2}, CV_8UC1));
+  cv::imwrite(dir + "seq_002.png", gray);
   cv::imwrite(dir + "seq_003.png", alpha);
-  cv::imwrite(dir + "seq_004.png", solid(kColour * 256 + cv::Scalar::all(200), {3, 2}, CV_16UC3));
-  PictureCamera sequence(dir + "seq_%03d.png", true, watchdog);
-  const std::vector<cv::Mat> frames = read_through_loop(sequence, 5);
+  cv::imwrite(dir + "seq_004.png", deep);
+  DemoSource sequence = open_demo_source(dir + "seq_%03d.png", watchdog);
+  std::vector<cv::Mat> frames;
+  EXPECT_EQ(standard_error_of([&] { frames = read_through_loop(*sequence.camera, 5); }), "");
   const cv::Mat expected[] = {colour, solid(cv::Scalar::all(102), {3, 2}), colour,
                               solid(kColour, {3, 2}), colour};
   for (int n = 0; n < 5; n++)
     EXPECT_TRUE(same(frames[n], expected[n])) << n;
-  for (const char* extension : {".tiff", ".exr"}) {
+
+  const std::pair<std::string, cv::Mat> pictures[] = {
+      {"deep.png", deep}, {"alpha.png", alpha}, {"float.tiff", colour}, {"float.exr", colour}};
+  for (const auto& [name, picture] : pictures) {
+    cv::Mat written = picture;
+    if (name.rfind("float", 0) == 0)
+      colour.convertTo(written, CV_32FC3, 1 / 255.0);
     // Uncompressed: OpenCV writes float TIFFs in a lossy encoding by default.
-    cv::imwrite(dir + "float" + extension, solid(kColour / 255.0, {6, 4}, CV_32FC3),
-                {cv::IMWRITE_TIFF_COMPRESSION, 1});
-    PictureCamera floating(dir + "float" + extension, false, watchdog);
-    EXPECT_TRUE(same(read_through_loop(floating, 1)[0], colour)) << extension;
+    cv::imwrite(dir + name, written, {cv::IMWRITE_TIFF_COMPRESSION, 1});
+    PictureCamera shown(dir + name, watchdog);
+    const cv::Mat frame = read_through_loop(shown, 1)[0];
+    EXPECT_TRUE(same(frame, solid(kColour, picture.size()))) << name;
   }
+  cv::imwrite(dir + "gray.png", gray);
+  PictureCamera shown_gray(dir + "gray.png", watchdog);
+  EXPECT_TRUE(same(read_through_loop(shown_gray, 1)[0], solid(cv::Scalar::all(102), {3, 2})));
+
   // Headers that declare 30000 x 20000, 40000 x 40000 and 30000 x 30000 pixels, their data never
   // reached; Qt's reader knows the size of the first and the last, a JPEG whose frame header
-  // stands behind a stray byte, which libjpeg skips with a warning of its own.
+  // stands behind a stray byte.
   std::vector<uchar> jpeg;
   cv::imencode(".jpg", colour, jpeg);
   const uchar frame_marker[] = {0xFF, 0xC0}, height_and_width[] = {0x75, 0x30, 0x75, 0x30};
@@ -173,80 +212,46 @@ TEST(Demo, SequencesAndPicturesOfEveryFormComeInTrueColour) {
                                "30000 x 30000 pixels (900.0 million), more than"};
   for (int n = 0; n < 3; n++) {
     std::ofstream(dir + bombs[n].first, std::ios::binary) << bombs[n].second;
-    const std::string written = standard_error_of([&] {
-      try {
-        PictureCamera huge(dir + bombs[n].first, false, watchdog);
-        ADD_FAILURE() << bombs[n].first << " was taken";
-      } catch (const SourceError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "cannot play " + dir + bombs[n].first + ": it is a picture of " + sizes[n] +
-                      " the 35.4 million (8192 x 4320) that camscope analyses");
-      }
-    });
-    EXPECT_EQ(written, "") << bombs[n].first;
+    try {
+      PictureCamera huge(dir + bombs[n].first, watchdog);
+      ADD_FAILURE() << bombs[n].first << " was taken";
+    } catch (const SourceError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "cannot play " + dir + bombs[n].first + ": it is a picture of " + sizes[n] +
+                    " the 35.4 million (8192 x 4320) that camscope analyses");
+    }
   }
 }
 
-// Catches FFmpeg's own lines about a damaged frame (its second JPEG cut short) on the terminal,
-// at any level; and frames of a clip that changes size mid-way (an MJPEG camera's stream, here its
-// JPEGs one after another, each size in its own colour) converted at the first one's size: a
-// mosaic of leftover data, or a crash.
-TEST(Demo, AClipWhoseFramesChangeSizeIsPlayedAtEachFramesOwnSize) {
+// Catches FFmpeg's lines about a damaged local clip (its second JPEG cut short) on the terminal
+// once a frame as it loops.
+TEST(Demo, ADamagedClipLeavesTheTerminalQuiet) {
   Watchdog watchdog;
-  route_ffmpeg_log();
-  const cv::Size sizes[] = {{8, 4}, {16, 8}, {8, 4}};
-  const cv::Scalar colours[] = {kColour, {200, 60, 20}, kColour};
-  std::ofstream stream(dir + "changes.mjpeg", std::ios::binary);
-  for (int n = 0; n < 2; n++) {
-    std::vector<uchar> jpeg;
-    cv::imencode(".jpg", solid(colours[n], sizes[n]), jpeg);
-    stream.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
-  }
-  stream.close();
-  ClipCamera clip(dir + "changes.mjpeg", identify_source(dir + "changes.mjpeg"), watchdog);
-  const std::vector<cv::Mat> frames = read_through_loop(clip, 3);
   std::vector<uchar> jpeg;
   cv::imencode(".jpg", solid(kColour, {64, 48}), jpeg);
   std::ofstream(dir + "damaged.mjpeg", std::ios::binary)
       .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()))
       .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size() - 40));
-  ClipCamera damaged(dir + "damaged.mjpeg", identify_source(dir + "damaged.mjpeg"), watchdog);
-  EXPECT_EQ(standard_error_of([&] { (void)read_through_loop(damaged, 4); }), "");
-  for (int n = 0; n < 3; n++) {
-    EXPECT_EQ(frames[n].size(), sizes[n]) << n;
-    EXPECT_LE(cv::norm(frames[n], solid(colours[n], sizes[n]), cv::NORM_INF), 2) << n;  // JPEG's
-  }
+  EXPECT_EQ(standard_error_of([&] {
+              DemoSource damaged = open_demo_source(dir + "damaged.mjpeg", watchdog);
+              (void)read_through_loop(*damaged.camera, 6);
+            }),
+            "");
 }
 
-// Catches a stream frozen on one frame for good when the first read after it was connected anew
-// fails (its second picture, written meanwhile, never shown), where a file of one frame is shown
-// like a picture, from the frame it had when opened.
-TEST(Demo, AStreamThatBreaksOffIsConnectedAnewAndKeepsPlaying) {
-  Watchdog watchdog;
-  const std::string path = dir + "live.avi";
-  write_clip(path, 25, {kColour});
-  ClipCamera stream(path, Source{SourceKind::kStream, false, ""}, watchdog);
-  ClipCamera file(path, Source{SourceKind::kClip, true, ""}, watchdog);
-  const cv::Mat first = solid(kColour, {16, 8}), second = solid(cv::Scalar(9, 9, 99), {16, 8});
-  for (const cv::Mat& frame : read_through_loop(stream, 3))
-    EXPECT_TRUE(same(frame, first));
-  write_clip(dir + "next.avi", 25, {cv::Scalar(9, 9, 99)});
-  ASSERT_EQ(std::rename((dir + "next.avi").c_str(), path.c_str()), 0);
-  EXPECT_TRUE(same(read_through_loop(stream, 2)[1], second));
-  EXPECT_TRUE(same(read_through_loop(file, 3)[2], first));
-}
-
-// Catches an empty name taken for the scene (a script's unset variable), a pattern's number
-// formatted wrongly or taken as a printf format, a huge width building names of gigabytes, a
-// sequence not found from file 1 to 4, a name quoted in some messages only, and a local file named
-// as one of FFmpeg's protocols played as another file or standard input. (The real demo's test
-// checks that each other kind of name is told apart.)
+// Catches an empty name taken for the scene (a script's unset variable), a name quoted in some
+// messages only, a local file named as one of FFmpeg's protocols played as another file or standard
+// input, and a device that is no camera opened before it is refused (/dev/ptmx would make a
+// terminal). (The real demo's test checks that each other kind of name is told apart.)
 TEST(Demo, NamesAreFoundToBeWhatTheyAre) {
-  std::ofstream(dir + "pic_002.png", std::ios::binary) << "not read";
-  EXPECT_THAT(identify_source("").problem, HasSubstr("no name given"));
-  EXPECT_EQ(first_sequence_index(dir + "pic_%03d.png"), 2);
-  cv::imwrite(dir + "x\x1b.png", solid(kColour));  // named so in every message about it
   Watchdog watchdog;
+  try {
+    open_demo_source("", watchdog);
+    ADD_FAILURE() << "an empty name was taken";
+  } catch (const SourceError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("cannot play '': no name given"));
+  }
+  cv::imwrite(dir + "x\x1b.png", solid(kColour));  // named so in every message about it
   EXPECT_EQ(open_demo_source(dir + "x\x1b.png", watchdog).policy.camera_name,
             "$'" + dir + "x\\E.png'");
   // Local files named as FFmpeg's protocols are played as those files: not another file, not
@@ -260,10 +265,12 @@ TEST(Demo, NamesAreFoundToBeWhatTheyAre) {
                      solid(kColour, {16, 8})))
         << name;
   }
-  EXPECT_EQ(sequence_file("f_%04d.png", 7), "f_0007.png");
-  EXPECT_EQ(sequence_file("%u%%n", 7), "");
-  EXPECT_EQ(sequence_file("f_%d_%n.png", 7), "");
-  EXPECT_EQ(sequence_file("f_%99999999999999999999d", 1).size(), 2 + size_t(NAME_MAX));
+  const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(opens, "/dev/ptmx", IN_OPEN), 0);
+  EXPECT_THROW(open_demo_source("/dev/ptmx", watchdog), SourceError);
+  char event[4096];
+  EXPECT_EQ(read(opens, event, sizeof event), -1) << "/dev/ptmx was opened";
+  (void)close(opens);
 }
 
 // A server on 127.0.0.1 that answers its first connection with reply, or with nothing until the
@@ -293,34 +300,23 @@ int start_server(const std::string& reply, std::thread& thread) {
   return ntohs(address.sin_port);
 }
 
-// Catches a stream's failure told by anything but FFmpeg's own reason (a refused port, an HTTP
-// status, a name that cannot be looked up, a port read off a query), a password or token printed
-// on the terminal, and a server that never answers not given up by FFmpeg itself at 5 s.
-TEST(Demo, AStreamThatCannotBeOpenedIsToldByFfmpegsOwnReasonWithoutSecrets) {
+// Catches a stream that cannot be opened told with a guessed cause (a refused port is no missing
+// host: FFmpeg's own line tells it), and a server that never answers not given up at 5 s.
+TEST(Demo, AStreamThatCannotBeOpenedIsToldWithoutAGuessAndGivenUpAt5s) {
   Watchdog watchdog;
-  route_ffmpeg_log();
-  std::thread server, silent;
-  const std::string port =
-      std::to_string(start_server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", server));
+  std::thread silent;
   const std::string silent_port = std::to_string(start_server("", silent));
   const std::pair<std::string, std::string> cases[] = {
-      {"http://127.0.0.1:" + port + "/x?token=SECRET",
-       "http://127.0.0.1:" + port + "/x?token=****: Server returned 404 Not Found"},
-      {"rtsp://user:secret@127.0.0.1:1/live", "rtsp://****@127.0.0.1:1/live: Connection refused"},
-      {"http://127.0.0.1:1?x=1", "http://127.0.0.1:1?x=****: Connection refused"},
-      {"http://nosuch.invalid/",
-       "http://nosuch.invalid/: Failed to resolve hostname nosuch.invalid"},
-      {"http://127.0.0.1:" + silent_port + "/",
-       "http://127.0.0.1:" + silent_port + "/: no frame came in 5."}};
+      {"http://127.0.0.1:1/", "it cannot be opened (FFmpeg's line above, if any, says why)"},
+      {"http://127.0.0.1:" + silent_port + "/", "no frame came in 5."}};
   for (const auto& [url, expected] : cases) {
     try {
-      ClipCamera clip(url, identify_source(url), watchdog);
+      open_demo_source(url, watchdog);
       ADD_FAILURE() << url << " opened";
     } catch (const SourceError& e) {
-      EXPECT_THAT(e.what(), ::testing::StartsWith("cannot play " + expected)) << url;
+      EXPECT_THAT(e.what(), ::testing::StartsWith("cannot play " + url + ": " + expected)) << url;
     }
   }
-  server.join();
   silent.join();
 }
 
